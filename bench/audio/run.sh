@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
 # The audio benchmark: CPU seconds per minute of audio and peak memory while zvplay plays the
-# 128 kbit/s MP3 and the 64 kbit/s AAC benchmark stream from a loopback stationd, on the
-# "no sound" device and on SDL's dummy driver, side by side with other players on the same
-# streams (mpg123 -o dummy, mpv --ao=null, VLC with its dummy output), plus the decode-only floor
-# (bench_decode). Installs the other players from Debian when they are missing.
+# 128 kbit/s MP3 and the 64 kbit/s AAC benchmark stream, on the "no sound" device and on SDL's
+# dummy driver, side by side with other players on the same streams (mpg123 -o dummy,
+# mpv --ao=null, VLC with its dummy output), plus the decode-only floor (bench_decode).
+# The streams come from two loopback servers: stationd, which sends in large batches, and an
+# Icecast server fed at the stream's pace by ffmpeg (small packets, titles changing every
+# 20 s), as a radio station sends. Installs the other players, icecast2 and ffmpeg from Debian
+# when they are missing.
 #
-# Usage: bench/audio/run.sh [BUILD_DIR [SECONDS]]   (defaults: build, 60)
+# Usage: bench/audio/run.sh [BUILD_DIR [SECONDS [SERVERS]]]
+#        (defaults: build, 60, "stationd icecast")
 # CPU time is user + system time of the player's process tree over the run; a run lasts SECONDS
 # of wall-clock time from the player's start, so the figure is CPU seconds per minute of play.
+# Below the table: the ratios to the peers, and zvplay's wake-ups per second and CPU time by
+# thread (context switches and run time of each thread from the run's third second to its last).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build}")
 seconds=${2:-60}
+servers=${3:-stationd icecast}
 data=tests/data
 
 for tool in "$build/bin/zvplay" "$build/bin/stationd" "$build/bin/bench_decode"; do
     [ -x "$tool" ] || { echo "missing $tool: build it first" >&2; exit 1; }
 done
 
-peers=(mpv mpg123 vlc-bin vlc-plugin-base time)
+peers=(mpv mpg123 vlc-bin vlc-plugin-base time icecast2 ffmpeg curl)
 missing=()
 for p in "${peers[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -32,57 +39,198 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 tmp=$(mktemp -d)
-stationd_pid=
+chmod 711 "$tmp"
+pids=()  # servers and feeders, stopped on exit
 cleanup() {
-    [ -n "$stationd_pid" ] && kill "$stationd_pid" 2>/dev/null || true
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
     rm -rf "$tmp"
 }
 trap cleanup EXIT
 
-"$build/bin/stationd" --root "$data" --port 0 > "$tmp/port" &
-stationd_pid=$!
-for _ in $(seq 100); do
-    [ -s "$tmp/port" ] && break
-    sleep 0.1
-done
-port=$(head -n 1 "$tmp/port")
-[ -n "$port" ] || { echo "stationd did not start" >&2; exit 1; }
-mp3_url="http://127.0.0.1:$port/bench/mp3"
-aac_url="http://127.0.0.1:$port/bench/aac"
-
-# VLC refuses to run as root; it runs as nobody with a scratch home then.
+# Icecast and VLC refuse to run as root; they run as nobody then (VLC with a scratch home).
+as_nobody=()
 vlc=(cvlc)
 if [ "$(id -u)" -eq 0 ]; then
-    chmod 711 "$tmp"
+    as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     mkdir -p "$tmp/vlc-home"
     chown nobody "$tmp/vlc-home"
-    vlc=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$tmp/vlc-home" cvlc)
+    vlc=("${as_nobody[@]}" env HOME="$tmp/vlc-home" cvlc)
 fi
 
-rows=()
-# measure LABEL STREAM OUTPUT COMMAND...: runs COMMAND for $seconds and adds a table row.
-measure() {
-    local label=$1 stream=$2 output=$3
-    shift 3
-    /usr/bin/time -o "$tmp/time" -f "%U %S %M" timeout -s INT -k 5 "$seconds" "$@" \
-        > /dev/null 2>&1 || true
-    local user sys rss
-    read -r user sys rss < <(tail -n 1 "$tmp/time")
-    rows+=("$(awk -v l="$label" -v s="$stream" -v o="$output" -v u="$user" -v y="$sys" \
-        -v r="$rss" -v t="$seconds" \
-        'BEGIN { printf "%-22s %-8s %-10s %8.3f %9.1f", l, s, o, (u + y) / t * 60, r / 1024 }')")
+# Sets mp3_url and aac_url to a loopback stationd.
+start_stationd() {
+    "$build/bin/stationd" --root "$data" --port 0 > "$tmp/port" &
+    pids+=($!)
+    for _ in $(seq 100); do
+        [ -s "$tmp/port" ] && break
+        sleep 0.1
+    done
+    local port
+    port=$(head -n 1 "$tmp/port")
+    [ -n "$port" ] || { echo "stationd did not start" >&2; exit 1; }
+    mp3_url="http://127.0.0.1:$port/bench/mp3"
+    aac_url="http://127.0.0.1:$port/bench/aac"
 }
 
-for stream in mp3 aac; do
-    url=$mp3_url
-    [ "$stream" = aac ] && url=$aac_url
-    name="MP3 128"
-    [ "$stream" = aac ] && name="AAC 64"
-    measure "zvplay" "$name" "no sound" "$build/bin/zvplay" --device 0 "$url"
-    measure "zvplay" "$name" "SDL dummy" env SDL_AUDIODRIVER=dummy "$build/bin/zvplay" "$url"
-    [ "$stream" = mp3 ] && measure "mpg123 -o dummy" "$name" "dummy" mpg123 -q -o dummy "$url"
-    measure "mpv --ao=null" "$name" "null" mpv --no-video --ao=null --really-quiet "$url"
-    measure "vlc" "$name" "dummy" "${vlc[@]}" -q --no-video --aout=dummy "$url"
+# A loopback port nothing listens on.
+free_port() {
+    local port
+    while :; do
+        port=$((20000 + RANDOM % 40000))
+        (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null || { echo "$port"; return; }
+    done
+}
+
+# Sets mp3_url and aac_url to the two mounts of a loopback Icecast server with its own
+# configuration, fed in real time by ffmpeg from the benchmark files, whose titles change every
+# 20 s through the admin interface. A new listener gets a 16 KiB burst, less than half of the
+# player's download buffer, so from then on its buffer stays about as full as the burst left it
+# and the player waits for each packet as it comes, as with a station that bursts little.
+start_icecast() {
+    local port password=bench-$RANDOM$RANDOM
+    port=$(free_port)
+    mkdir -p "$tmp/icecast-log"
+    [ ${#as_nobody[@]} -eq 0 ] || chown nobody "$tmp/icecast-log"
+    cat > "$tmp/icecast.xml" <<XML
+<icecast>
+  <location>loopback</location>
+  <admin>bench@localhost</admin>
+  <limits>
+    <clients>16</clients><sources>2</sources>
+    <burst-on-connect>1</burst-on-connect><burst-size>16384</burst-size>
+  </limits>
+  <authentication>
+    <source-password>$password</source-password>
+    <admin-user>admin</admin-user>
+    <admin-password>$password</admin-password>
+  </authentication>
+  <hostname>127.0.0.1</hostname>
+  <listen-socket><port>$port</port><bind-address>127.0.0.1</bind-address></listen-socket>
+  <paths>
+    <basedir>/usr/share/icecast2</basedir>
+    <logdir>$tmp/icecast-log</logdir>
+    <webroot>/usr/share/icecast2/web</webroot>
+    <adminroot>/usr/share/icecast2/admin</adminroot>
+  </paths>
+  <logging><accesslog>access.log</accesslog><errorlog>error.log</errorlog></logging>
+  <security><chroot>0</chroot></security>
+</icecast>
+XML
+    "${as_nobody[@]}" icecast2 -c "$tmp/icecast.xml" > /dev/null 2>&1 &
+    pids+=($!)
+    local base="http://127.0.0.1:$port"
+    for _ in $(seq 100); do
+        curl -sf -o /dev/null "$base/status-json.xsl" && break
+        sleep 0.1
+    done
+    local mount file type format
+    for mount in mp3 aac; do
+        file=$data/audio/bench128.mp3 type=audio/mpeg format=mp3
+        [ "$mount" = aac ] && file=$data/audio/bench64.aac type=audio/aac format=adts
+        ffmpeg -nostdin -loglevel error -re -stream_loop -1 -i "$file" -c copy \
+            -content_type "$type" -f "$format" "icecast://source:$password@127.0.0.1:$port/$mount" &
+        pids+=($!)
+    done
+    for _ in $(seq 100); do
+        [ "$(curl -sf "$base/status-json.xsl" | grep -o '"listenurl"' | wc -l)" -eq 2 ] && break
+        sleep 0.1
+    done
+    # Until Icecast holds a whole burst (2 s of the AAC mount), the first listener would get
+    # less than the later ones.
+    sleep 3
+    (
+        for ((n = 1; ; n++)); do
+            for mount in mp3 aac; do
+                curl -sf -o /dev/null -u "admin:$password" \
+                    "$base/admin/metadata?mount=/$mount&mode=updinfo&song=Title+$n"
+            done
+            sleep 20
+        done
+    ) &
+    pids+=($!)
+    mp3_url="$base/mp3"
+    aac_url="$base/aac"
+}
+
+# Each thread of process PID: "tid name context-switches cpu-nanoseconds" lines.
+thread_switches() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        awk -v tid="${task##*/}" -v name="$(tr ' ' _ < "$task/comm" 2> /dev/null)" \
+            -v ns="$(cut -d ' ' -f 1 "$task/schedstat" 2> /dev/null)" \
+            '/ctxt_switches/ { n += $2 } END { if (name != "") print tid, name, n, ns }' \
+            "$task/status" 2> /dev/null || true
+    done
+}
+
+# sample_threads PID LABEL: writes the wake-ups and CPU time per thread of player PID from the
+# run's third second to its last as one line.
+sample_threads() {
+    thread_switches "$1" > "$tmp/switches.start"
+    sleep $((seconds - 3))
+    thread_switches "$1" > "$tmp/switches.end"
+    awk -v l="$2" -v t=$((seconds - 3)) '
+        NR == FNR { start[$1] = $3; run[$1] = $4; next }
+        { n[$2] += $3 - start[$1]; ns[$2] += $4 - run[$1] }
+        END {
+            printf "%-17s", l
+            for (k in n) printf "  %s %.1f/s %.1f ms/min", k, n[k] / t, ns[k] / 1e6 / t * 60
+            print ""
+        }' "$tmp/switches.start" "$tmp/switches.end"
+}
+
+rows=()
+wakeups=()
+declare -A cpu
+# measure LABEL SERVER STREAM OUTPUT COMMAND...: runs COMMAND for $seconds and adds a table row;
+# for zvplay on "no sound" also a line of wake-ups and CPU time by thread. The timing subshell
+# gives the CPU time of its own children to the millisecond; GNU time gives the peak memory.
+measure() {
+    local label=$1 server=$2 stream=$3 output=$4
+    shift 4
+    (
+        TIMEFORMAT='%3U %3S'
+        time /usr/bin/time -o "$tmp/rss" -f "%M" timeout -s INT -k 5 "$seconds" "$@" \
+            > /dev/null 2>&1
+    ) 2> "$tmp/time" &
+    local run=$!
+    if [ "$label" = zvplay ] && [ "$output" = "no sound" ] && [ "$seconds" -ge 5 ]; then
+        sleep 2
+        local player
+        if player=$(pgrep -P "$(pgrep -P "$(pgrep -P "$run")")"); then
+            wakeups+=("$(sample_threads "$player" "$server $stream")")
+        fi
+    fi
+    wait "$run" || true
+    local user sys rss
+    read -r user sys < <(tail -n 1 "$tmp/time")
+    rss=$(tail -n 1 "$tmp/rss")
+    cpu["$label/$server/$stream/$output"]=$(awk -v u="$user" -v y="$sys" -v t="$seconds" \
+        'BEGIN { printf "%.3f", (u + y) / t * 60 }')
+    rows+=("$(awk -v l="$label" -v v="$server" -v s="$stream" -v o="$output" -v u="$user" \
+        -v y="$sys" -v r="$rss" -v t="$seconds" \
+        'BEGIN { printf "%-16s %-9s %-8s %-10s %9.3f %9.1f", l, v, s, o, (u + y) / t * 60,
+                 r / 1024 }')")
+}
+
+for server in $servers; do
+    "start_$server"
+    for stream in mp3 aac; do
+        url=$mp3_url
+        [ "$stream" = aac ] && url=$aac_url
+        name="MP3 128"
+        [ "$stream" = aac ] && name="AAC 64"
+        measure "zvplay" "$server" "$name" "no sound" "$build/bin/zvplay" --device 0 "$url"
+        measure "zvplay" "$server" "$name" "SDL dummy" env SDL_AUDIODRIVER=dummy \
+            "$build/bin/zvplay" "$url"
+        [ "$stream" = mp3 ] && measure "mpg123" "$server" "$name" "dummy" \
+            mpg123 -q -o dummy "$url"
+        measure "mpv" "$server" "$name" "null" mpv --no-video --ao=null --really-quiet "$url"
+        measure "vlc" "$server" "$name" "dummy" "${vlc[@]}" -q --no-video --aout=dummy "$url"
+    done
 done
 
 # The decode-only floor: whole files through the library's decoders, as fast as possible.
@@ -90,7 +238,21 @@ floor=$("$build/bin/bench_decode" "$data/audio/bench128.mp3" "$data/audio/bench6
 mp3_floor=$(awk -F'\t' '$2 == "mp3" { split($5, f, " "); print f[1] }' <<< "$floor")
 aac_floor=$(awk -F'\t' '$2 == "aac" { split($5, f, " "); print f[1] }' <<< "$floor")
 
-printf "%-22s %-8s %-10s %8s %9s\n" "player" "stream" "output" "CPU s/min" "peak MiB"
+printf "%-16s %-9s %-8s %-10s %9s %9s\n" "player" "server" "stream" "output" "CPU s/min" \
+    "peak MiB"
 printf "%s\n" "${rows[@]}"
-printf "%-22s %-8s %-10s %8.3f %9s\n" "decode only" "MP3 128" "-" "$mp3_floor" "-"
-printf "%-22s %-8s %-10s %8.3f %9s\n" "decode only" "AAC 64" "-" "$aac_floor" "-"
+printf "%-16s %-9s %-8s %-10s %9.3f %9s\n" "decode only" "-" "MP3 128" "-" "$mp3_floor" "-"
+printf "%-16s %-9s %-8s %-10s %9.3f %9s\n" "decode only" "-" "AAC 64" "-" "$aac_floor" "-"
+echo
+for server in $servers; do
+    awk -v v="$server" -v z="${cpu[zvplay/$server/MP3 128/no sound]}" \
+        -v m="${cpu[mpg123/$server/MP3 128/dummy]}" -v a="${cpu[zvplay/$server/AAC 64/no sound]}" \
+        -v f="$aac_floor" 'BEGIN {
+            printf "%-9s MP3 zvplay/mpg123 %.2f   AAC zvplay/decode floor %.2f\n", v,
+                (m > 0 ? z / m : 0), (f > 0 ? a / f : 0) }'
+done
+if [ ${#wakeups[@]} -gt 0 ]; then
+    echo
+    echo "zvplay (no sound) by thread after start-up: wake-ups per second, CPU ms per minute:"
+    printf "%s\n" "${wakeups[@]}"
+fi
