@@ -1,0 +1,115 @@
+# The loopback stations the benchmarks play, sourced by their scripts: start_stationd and
+# start_icecast set mp3_url and aac_url. Expects $build (the build folder) and $data (the test
+# data folder); sets $tmp, a scratch folder, and stops every server it started on exit.
+tmp=$(mktemp -d)
+chmod 711 "$tmp"
+pids=()  # servers and feeders, stopped on exit
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# Icecast refuses to run as root; it runs as nobody then.
+as_nobody=()
+[ "$(id -u)" -ne 0 ] || as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+
+# Sets mp3_url and aac_url to a loopback stationd.
+start_stationd() {
+    "$build/bin/stationd" --root "$data" --port 0 > "$tmp/port" &
+    pids+=($!)
+    for _ in $(seq 100); do
+        [ -s "$tmp/port" ] && break
+        sleep 0.1
+    done
+    local port
+    port=$(head -n 1 "$tmp/port")
+    [ -n "$port" ] || { echo "stationd did not start" >&2; exit 1; }
+    mp3_url="http://127.0.0.1:$port/bench/mp3"
+    aac_url="http://127.0.0.1:$port/bench/aac"
+}
+
+# A loopback port nothing listens on.
+free_port() {
+    local port
+    while :; do
+        port=$((20000 + RANDOM % 40000))
+        (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null || { echo "$port"; return; }
+    done
+}
+
+# Sets mp3_url and aac_url to the two mounts of a loopback Icecast server with its own
+# configuration, fed in real time by ffmpeg from the benchmark files, whose titles change every
+# 20 s through the admin interface. A new listener gets a burst of $icecast_burst bytes, by
+# default 16 KiB, less than half of the player's download buffer, so from then on its buffer
+# stays about as full as the burst left it and the player waits for each packet as it comes, as
+# with a station that bursts little.
+start_icecast() {
+    local port password=bench-$RANDOM$RANDOM
+    port=$(free_port)
+    mkdir -p "$tmp/icecast-log"
+    [ ${#as_nobody[@]} -eq 0 ] || chown nobody "$tmp/icecast-log"
+    cat > "$tmp/icecast.xml" <<XML
+<icecast>
+  <location>loopback</location>
+  <admin>bench@localhost</admin>
+  <limits>
+    <clients>16</clients><sources>2</sources>
+    <burst-on-connect>1</burst-on-connect><burst-size>${icecast_burst:-16384}</burst-size>
+  </limits>
+  <authentication>
+    <source-password>$password</source-password>
+    <admin-user>admin</admin-user>
+    <admin-password>$password</admin-password>
+  </authentication>
+  <hostname>127.0.0.1</hostname>
+  <listen-socket><port>$port</port><bind-address>127.0.0.1</bind-address></listen-socket>
+  <paths>
+    <basedir>/usr/share/icecast2</basedir>
+    <logdir>$tmp/icecast-log</logdir>
+    <webroot>/usr/share/icecast2/web</webroot>
+    <adminroot>/usr/share/icecast2/admin</adminroot>
+  </paths>
+  <logging><accesslog>access.log</accesslog><errorlog>error.log</errorlog></logging>
+  <security><chroot>0</chroot></security>
+</icecast>
+XML
+    "${as_nobody[@]}" icecast2 -c "$tmp/icecast.xml" > /dev/null 2>&1 &
+    pids+=($!)
+    local base="http://127.0.0.1:$port"
+    for _ in $(seq 100); do
+        curl -sf -o /dev/null "$base/status-json.xsl" && break
+        sleep 0.1
+    done
+    local mount file type format
+    for mount in mp3 aac; do
+        file=$data/audio/bench128.mp3 type=audio/mpeg format=mp3
+        [ "$mount" = aac ] && file=$data/audio/bench64.aac type=audio/aac format=adts
+        ffmpeg -nostdin -loglevel error -re -stream_loop -1 -i "$file" -c copy \
+            -content_type "$type" -f "$format" "icecast://source:$password@127.0.0.1:$port/$mount" &
+        pids+=($!)
+    done
+    for _ in $(seq 100); do
+        [ "$(curl -sf "$base/status-json.xsl" | grep -o '"listenurl"' | wc -l)" -eq 2 ] && break
+        sleep 0.1
+    done
+    # Until Icecast holds a whole burst (2 s of the AAC mount), the first listener would get
+    # less than the later ones.
+    sleep 3
+    (
+        for ((n = 1; ; n++)); do
+            for mount in mp3 aac; do
+                curl -sf -o /dev/null -u "admin:$password" \
+                    "$base/admin/metadata?mount=/$mount&mode=updinfo&song=Title+$n"
+            done
+            sleep 20
+        done
+    ) &
+    pids+=($!)
+    mp3_url="$base/mp3"
+    aac_url="$base/aac"
+}
+
