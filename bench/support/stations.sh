@@ -1,7 +1,7 @@
-# The loopback stations the benchmarks play, sourced by their scripts: start_stationd and
-# start_icecast set mp3_url and aac_url, run_stationd serves any folder. Expects $build (the
-# build folder) and, for the first two, $data (the test data folder); sets $tmp, a scratch
-# folder, and stops every server it started on exit.
+# The loopback stations the benchmarks and the end-to-end tests play, sourced by their scripts:
+# start_stationd and start_icecast set mp3_url and aac_url, run_stationd serves any folder.
+# Expects $build (the build folder) and, for the first two, $data (the test data folder); sets
+# $tmp, a scratch folder, and stops every server it started on exit.
 tmp=$(mktemp -d)
 chmod 711 "$tmp"
 pids=()  # servers and feeders, stopped on exit
@@ -18,10 +18,10 @@ trap cleanup EXIT
 as_nobody=()
 [ "$(id -u)" -ne 0 ] || as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 
-# run_stationd ROOT PORT: starts a stationd serving ROOT on loopback PORT (0: a free one) and
-# sets stationd_port once it listens.
+# run_stationd ROOT PORT [OPTION...]: starts a stationd serving ROOT on loopback PORT (0: a free
+# one) with the further options given and sets stationd_port once it listens.
 run_stationd() {
-    "$build/bin/stationd" --root "$1" --port "$2" > "$tmp/port" &
+    "$build/bin/stationd" --root "$1" --port "$2" "${@:3}" > "$tmp/port" &
     pids+=($!)
     for _ in $(seq 100); do
         [ -s "$tmp/port" ] && break
@@ -49,13 +49,17 @@ free_port() {
 
 # Sets mp3_url and aac_url to the two mounts of a loopback Icecast server with its own
 # configuration, fed in real time by ffmpeg from the benchmark files, whose titles change every
-# 20 s through the admin interface. A new listener gets a burst of $icecast_burst bytes, by
-# default 16 KiB, less than half of the player's download buffer, so from then on its buffer
-# stays about as full as the burst left it and the player waits for each packet as it comes, as
-# with a station that bursts little.
+# 20 s through the admin interface (with icecast_title_loop=0 only when set_icecast_title is
+# called). A new listener gets a burst of $icecast_burst bytes, by default 16 KiB, less than
+# half of the player's download buffer, so from then on its buffer stays about as full as the
+# burst left it and the player waits for each packet as it comes, as with a station that bursts
+# little.
 start_icecast() {
-    local port password=bench-$RANDOM$RANDOM
+    local port base
     port=$(free_port)
+    base="http://127.0.0.1:$port"
+    icecast_base=$base
+    icecast_password=bench-$RANDOM$RANDOM
     mkdir -p "$tmp/icecast-log"
     [ ${#as_nobody[@]} -eq 0 ] || chown nobody "$tmp/icecast-log"
     cat > "$tmp/icecast.xml" <<XML
@@ -67,9 +71,9 @@ start_icecast() {
     <burst-on-connect>1</burst-on-connect><burst-size>${icecast_burst:-16384}</burst-size>
   </limits>
   <authentication>
-    <source-password>$password</source-password>
+    <source-password>$icecast_password</source-password>
     <admin-user>admin</admin-user>
-    <admin-password>$password</admin-password>
+    <admin-password>$icecast_password</admin-password>
   </authentication>
   <hostname>127.0.0.1</hostname>
   <listen-socket><port>$port</port><bind-address>127.0.0.1</bind-address></listen-socket>
@@ -85,7 +89,6 @@ start_icecast() {
 XML
     "${as_nobody[@]}" icecast2 -c "$tmp/icecast.xml" > /dev/null 2>&1 &
     pids+=($!)
-    local base="http://127.0.0.1:$port"
     for _ in $(seq 100); do
         curl -sf -o /dev/null "$base/status-json.xsl" && break
         sleep 0.1
@@ -95,7 +98,8 @@ XML
         file=$data/audio/bench128.mp3 type=audio/mpeg format=mp3
         [ "$mount" = aac ] && file=$data/audio/bench64.aac type=audio/aac format=adts
         ffmpeg -nostdin -loglevel error -re -stream_loop -1 -i "$file" -c copy \
-            -content_type "$type" -f "$format" "icecast://source:$password@127.0.0.1:$port/$mount" &
+            -content_type "$type" -f "$format" \
+            "icecast://source:$icecast_password@127.0.0.1:$port/$mount" &
         pids+=($!)
     done
     for _ in $(seq 100); do
@@ -105,17 +109,24 @@ XML
     # Until Icecast holds a whole burst (2 s of the AAC mount), the first listener would get
     # less than the later ones.
     sleep 3
+    mp3_url="$base/mp3"
+    aac_url="$base/aac"
+    [ "${icecast_title_loop:-1}" -eq 1 ] || return 0
     (
         for ((n = 1; ; n++)); do
             for mount in mp3 aac; do
-                curl -sf -o /dev/null -u "admin:$password" \
-                    "$base/admin/metadata?mount=/$mount&mode=updinfo&song=Title+$n"
+                set_icecast_title "$mount" "Title $n"
             done
             sleep 20
         done
     ) &
     pids+=($!)
-    mp3_url="$base/mp3"
-    aac_url="$base/aac"
+}
+
+# set_icecast_title MOUNT TITLE: the title the Icecast server of start_icecast sends on MOUNT
+# (mp3 or aac) from now on.
+set_icecast_title() {
+    curl -sf -o /dev/null -u "admin:$icecast_password" -G --data-urlencode "song=$2" \
+        "$icecast_base/admin/metadata?mount=/$1&mode=updinfo"
 }
 
