@@ -99,28 +99,7 @@ start_icecast() {
   <security><chroot>0</chroot></security>
 </icecast>
 XML
-    "${as_nobody[@]}" icecast2 -c "$tmp/icecast.xml" > /dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do
-        curl -sf -o /dev/null "$base/status-json.xsl" && break
-        sleep 0.1
-    done
-    local mount file type format
-    for mount in mp3 aac; do
-        file=$data/audio/bench128.mp3 type=audio/mpeg format=mp3
-        [ "$mount" = aac ] && file=$data/audio/bench64.aac type=audio/aac format=adts
-        ffmpeg -nostdin -loglevel error -re -stream_loop -1 -i "$file" -c copy \
-            -content_type "$type" -f "$format" \
-            "icecast://source:$icecast_password@127.0.0.1:$port/$mount" &
-        pids+=($!)
-    done
-    for _ in $(seq 100); do
-        [ "$(curl -sf "$base/status-json.xsl" | grep -o '"listenurl"' | wc -l)" -eq 2 ] && break
-        sleep 0.1
-    done
-    # Until Icecast holds a whole burst (2 s of the AAC mount), the first listener would get
-    # less than the later ones.
-    sleep 3
+    run_icecast
     mp3_url="$base/mp3"
     aac_url="$base/aac"
     [ "${icecast_title_loop:-1}" -eq 1 ] || return 0
@@ -133,6 +112,43 @@ XML
         done
     ) &
     pids+=($!)
+}
+
+# run_icecast: starts the server of start_icecast and its two feeders ($icecast_pids) and
+# returns once both mounts are on the air.
+run_icecast() {
+    "${as_nobody[@]}" icecast2 -c "$tmp/icecast.xml" > /dev/null 2>&1 &
+    icecast_pids=($!)
+    for _ in $(seq 100); do
+        curl -sf -o /dev/null "$icecast_base/status-json.xsl" && break
+        sleep 0.1
+    done
+    local mount file type format
+    for mount in mp3 aac; do
+        file=$data/audio/bench128.mp3 type=audio/mpeg format=mp3
+        [ "$mount" = aac ] && file=$data/audio/bench64.aac type=audio/aac format=adts
+        ffmpeg -nostdin -loglevel error -re -stream_loop -1 -i "$file" -c copy \
+            -content_type "$type" -f "$format" \
+            "icecast://source:$icecast_password@${icecast_base#http://}/$mount" &
+        icecast_pids+=($!)
+    done
+    pids+=("${icecast_pids[@]}")
+    for _ in $(seq 100); do
+        [ "$(curl -sf "$icecast_base/status-json.xsl" | grep -o '"listenurl"' | wc -l)" -eq 2 ] &&
+            break
+        sleep 0.1
+    done
+    # Until Icecast holds a whole burst (2 s of the AAC mount), the first listener would get
+    # less than the later ones.
+    sleep 3
+}
+
+# restart_icecast: ends the server of start_icecast and its feeders, as a restart of the
+# station's machine would, and starts them again on the same port.
+restart_icecast() {
+    kill "${icecast_pids[@]}"
+    wait "${icecast_pids[@]}" 2> /dev/null || true
+    run_icecast
 }
 
 # set_icecast_title MOUNT TITLE: the title the Icecast server of start_icecast sends on MOUNT
